@@ -1,0 +1,52 @@
+# Third-party libraries as imported targets, one spelling for both targets:
+# Debian's packages on Linux; on Windows a prefix built by scripts/setup-mingw-deps.sh.
+if(WIN32)
+  if(NOT TESK_DEPS_PREFIX)
+    message(FATAL_ERROR "TESK_DEPS_PREFIX must name the mingw dependency prefix")
+  endif()
+  set(inc ${TESK_DEPS_PREFIX}/include)
+  set(lib ${TESK_DEPS_PREFIX}/lib)
+
+  add_library(dep_fmt INTERFACE)
+  target_include_directories(dep_fmt SYSTEM INTERFACE ${inc})
+  target_compile_definitions(dep_fmt INTERFACE FMT_HEADER_ONLY)
+
+  add_library(dep_json INTERFACE)
+  target_include_directories(dep_json SYSTEM INTERFACE ${inc})
+
+  add_library(dep_yaml STATIC IMPORTED)
+  set_target_properties(dep_yaml PROPERTIES IMPORTED_LOCATION ${lib}/libyaml-cpp.a
+    INTERFACE_INCLUDE_DIRECTORIES ${inc} INTERFACE_COMPILE_DEFINITIONS YAML_CPP_STATIC_DEFINE)
+
+  add_library(dep_httplib INTERFACE)
+  target_include_directories(dep_httplib SYSTEM INTERFACE ${inc})
+  target_link_libraries(dep_httplib INTERFACE ws2_32 crypt32)
+
+  add_library(dep_gtest INTERFACE)
+  target_include_directories(dep_gtest SYSTEM INTERFACE ${inc})
+  target_link_libraries(dep_gtest INTERFACE ${lib}/libgmock.a ${lib}/libgtest.a)
+
+  # One self-contained .exe: no mingw runtime DLLs to ship or to find under Wine.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+else()
+  find_package(fmt REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(yaml-cpp REQUIRED)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  find_package(Threads REQUIRED)
+
+  add_library(dep_fmt INTERFACE)
+  target_link_libraries(dep_fmt INTERFACE fmt::fmt)
+  add_library(dep_json INTERFACE)
+  target_link_libraries(dep_json INTERFACE nlohmann_json::nlohmann_json)
+  add_library(dep_yaml INTERFACE)
+  target_link_libraries(dep_yaml INTERFACE yaml-cpp)
+  add_library(dep_httplib INTERFACE)
+  target_link_libraries(dep_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
+  if(TESK_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    add_library(dep_gtest INTERFACE)
+    target_link_libraries(dep_gtest INTERFACE GTest::gmock GTest::gtest)
+  endif()
+endif()
