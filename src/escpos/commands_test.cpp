@@ -22,6 +22,9 @@ struct Case {
     std::string want;
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class EscposCommandTest : public testing::TestWithParam<Case> {};
 
 TEST_P(EscposCommandTest, WritesExactBytes) {
@@ -87,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BarcodeStartOnly", [](Builder& b) { b.Barcode("*123", 3, 80); },
              "1D 77 03 1D 68 50 1D 48 02 1D 6B 04 2A 31 32 33 2A 00"},
         Case{"Appends", [](Builder& b) { b.Init(), b.TextLn("A"), b.CutFull(); }, "1B 40 41 0A 1D 56 00"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(EscposBuilderTest, QRLengthCountsTheThreeFunctionBytes) {
     Builder b;

@@ -45,7 +45,10 @@ base::Result<std::string> decodeRawHex(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == ' ') continue;
         const auto d = hexDigit(text[i]);
-        if (!d) return base::fail("carácter no hexadecimal {} en la posición {}", base::quote(text.substr(i, 1)), i);
+        if (!d) {
+            const std::string shown = base::quote(text.substr(i, 1));
+            return base::fail("carácter no hexadecimal {} en la posición {}", shown, i);
+        }
         if (digits++ % 2 == 0) out.push_back(static_cast<char>(*d << 4));
         else out.back() = static_cast<char>(out.back() | *d);
     }

@@ -31,7 +31,10 @@ inline constexpr size_t maxQRContent = 7089;
 // A "text" line: its styles, the text, then every style back to its default.
 void applyText(docBuilder& b, const Line& line);
 
-[[nodiscard]] base::Result<void> applySeparator(docBuilder& b, const Line& line, std::string_view separatorStyle);
+// A "separator" line: "solid" and "double" draw box lines unless the style is "ascii".
+// Fails when the line asks for more than maxSeparatorWidth characters.
+[[nodiscard]] base::Result<void> applySeparator(docBuilder& b, const Line& line,
+                                                std::string_view separatorStyle);
 
 // "center" and "right" in any letter case; anything else is left.
 void applyAlignment(docBuilder& b, std::string_view align);

@@ -71,6 +71,9 @@ struct LineCase {
     std::string want;
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class JobLineTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(JobLineTest, WritesExactBytes) {
@@ -119,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"FontOnlyOneLetter", "", "line", {{.type = "text", .content = "Hola", .font = "BB"}},
                  escposPlain + hola + " " + escposReset},
         LineCase{"EmptyContentIsEmptyLine", "", "line", {{.type = "text"}}, escposPlain + "0A " + escposReset}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Separator, JobLineTest,
@@ -139,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "2A 2A 2A 0A"},
         LineCase{"NegativeWidthOnlyFeeds", "", "line", {{.type = "separator", .sepWidth = -3}}, "0A"},
         LineCase{"Star", "star", "line", {{.type = "separator", .sepChar = "double", .sepWidth = 2}}, "CD CD 0A"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Symbols, JobLineTest,
@@ -163,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "1B 61 00 1D 77 03 1D 68 50 1D 48 02 1D 6B 04 2A 31 2A 00 0A"},
         LineCase{"StarBarcode", "star", "line", {{.type = "barcode", .content = "*123*"}},
                  "1B 1D 61 00 1B 62 04 02 02 50 31 32 33 1E 0A"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Paper, JobLineTest,
@@ -186,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"RawWithSpaces", "", "line", {{.type = "raw", .rawHex = "1b 40 0a"}}, "1B 40 0A"},
         LineCase{"RawMixedCase", "star", "line", {{.type = "raw", .rawHex = " 1B4f0a "}}, "1B 4F 0A"},
         LineCase{"LinesInOrder", "", "line", {{.type = "feed"}, {.type = "cut_full"}}, "20 0A 1D 56 00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(JobLineLevelTest, QRLevelLetters) {
     const struct {
@@ -257,7 +260,8 @@ TEST(JobErrorTest, EscposImageErrorIsWrapped) {
 TEST(JobLimitTest, LimitsThemselvesStillPrint) {
     const std::string sep = body("", "line", {{.type = "separator", .sepWidth = maxSeparatorWidth}});
     EXPECT_EQ(sep, times("2D", maxSeparatorWidth) + " 0A");
-    const auto qr = buildJob(requestOf({{.type = "qr", .content = std::string(maxQRContent, '1')}}), false, "", "");
+    const Line longest{.type = "qr", .content = std::string(maxQRContent, '1')};
+    const auto qr = buildJob(requestOf({longest}), false, "", "");
     ASSERT_TRUE(qr.has_value()) << qr.error().text();
     // 7089 + 3 = 0x1BB4, low byte first.
     EXPECT_NE(qr->find("\x1D\x28\x6B\xB4\x1B\x31\x50\x30"), std::string::npos);

@@ -74,7 +74,8 @@ const base::Json& memberOrNull(const base::Json& object, std::string_view key) {
 base::Result<std::vector<Line>> linesFromJSON(const base::Json& j) {
     std::vector<Line> lines;
     if (j.is_null()) return lines;
-    if (!j.is_array()) return base::fail("no se puede leer {} en el campo lines de tipo lista", j.type_name());
+    if (!j.is_array())
+        return base::fail("no se puede leer {} en el campo lines de tipo lista", j.type_name());
     lines.reserve(j.size());
     for (size_t i = 0; i < j.size(); ++i) lines.push_back(TRY(lineFromJSON(j[i], i)));
     return lines;

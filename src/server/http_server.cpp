@@ -18,9 +18,9 @@ namespace {
 
 // One thread per connection, as many as there are clients: a slow printer on one
 // request never holds up another. Close() does not wait for them.
-class ThreadPerConnection : public httplib::TaskQueue {
+class ConnectionThreads {
 public:
-    void enqueue(std::function<void()> fn) override {
+    void start(std::function<void()> fn) {
         {
             std::lock_guard lock(mu_);
             ++live_;
@@ -31,7 +31,6 @@ public:
             if (--live_ == 0) idle_.notify_all();
         }).detach();
     }
-    void shutdown() override {}
 
     // Waits for the connection threads, which end when their clients hang up.
     void waitIdle() {
@@ -43,6 +42,18 @@ private:
     std::mutex mu_;
     std::condition_variable idle_;
     int live_ = 0;
+};
+
+// httplib owns and deletes its task queue when listening ends; the threads it started
+// are counted by the server, which outlives them.
+class ThreadPerConnection : public httplib::TaskQueue {
+public:
+    explicit ThreadPerConnection(ConnectionThreads& threads) : threads_(threads) {}
+    void enqueue(std::function<void()> fn) override { threads_.start(std::move(fn)); }
+    void shutdown() override {}
+
+private:
+    ConnectionThreads& threads_;
 };
 
 Headers copyHeaders(const httplib::Headers& from) {
@@ -91,7 +102,7 @@ base::Result<HostPort> splitAddress(const std::string& address) {
 
 struct HttpServer::Impl {
     httplib::Server http;
-    ThreadPerConnection* connections = nullptr;  // owned by `http`
+    ConnectionThreads connections;
     Handler handler;
 
     void serve(const httplib::Request& hreq, httplib::Response& hres, const httplib::ContentReader* reader) {
@@ -129,10 +140,7 @@ HttpServer::HttpServer(std::string address, Handler handler, HttpTimeouts timeou
     : address_(std::move(address)), impl_(std::make_unique<Impl>()) {
     impl_->handler = std::move(handler);
     auto& http = impl_->http;
-    http.new_task_queue = [this] {
-        impl_->connections = new ThreadPerConnection();
-        return impl_->connections;
-    };
+    http.new_task_queue = [this] { return new ThreadPerConnection(impl_->connections); };
     http.set_read_timeout(timeouts.read.count(), 0);
     http.set_write_timeout(timeouts.write.count(), 0);
     http.set_keep_alive_timeout(timeouts.idle.count());
@@ -140,6 +148,10 @@ HttpServer::HttpServer(std::string address, Handler handler, HttpTimeouts timeou
     // Small JSON replies must not wait for Nagle's algorithm.
     http.set_tcp_nodelay(true);
     http.set_payload_max_length(kMaxBodyBytes);
+    // httplib's own choice (SO_REUSEPORT) would let a second instance share the port.
+    http.set_socket_options([](socket_t sock) {
+        platform::prepareListenSocket(static_cast<uintptr_t>(sock));
+    });
     // Everything but a body to stream is served before httplib's own routing.
     http.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (carriesBodyToRead(req)) return httplib::Server::HandlerResponse::Unhandled;
@@ -156,7 +168,7 @@ HttpServer::HttpServer(std::string address, Handler handler, HttpTimeouts timeou
 
 HttpServer::~HttpServer() {
     Close();
-    if (impl_->connections != nullptr) impl_->connections->waitIdle();
+    impl_->connections.waitIdle();
 }
 
 base::Result<int> HttpServer::Listen() {

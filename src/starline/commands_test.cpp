@@ -22,6 +22,9 @@ struct Case {
     std::string want;
 };
 
+// A failing case is reported by its name, not as raw bytes.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class StarCommandTest : public testing::TestWithParam<Case> {};
 
 TEST_P(StarCommandTest, WritesExactBytes) {
@@ -77,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BarcodeEveryAsteriskRemoved", [](Builder& b) { b.Barcode("1*2**", 3, 80); }, "1B 62 04 02 02 50 31 32 1E"},
         Case{"BarcodeHeightZeroIs80", [](Builder& b) { b.Barcode("1", 3, 0); }, "1B 62 04 02 02 50 31 1E"},
         Case{"BarcodeHeightKept", [](Builder& b) { b.Barcode("1", 3, 255); }, "1B 62 04 02 02 FF 31 1E"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
 TEST(StarBuilderTest, BarcodeModeFollowsWidth) {
     const struct {
@@ -95,7 +98,8 @@ TEST(StarBuilderTest, QRLengthCountsContentOnly) {
     Builder b;
     b.QRCode(std::string(300, 'x'), 4, '1');
     // 300 = 0x012C, low byte first; no extra bytes counted, unlike ESC/POS.
-    const std::string data = std::string("\x1B\x1D\x79\x44\x31\x00\x2C\x01", 8) + std::string(300, 'x') + "\x1B\x1D\x79\x50";
+    const std::string data =
+        std::string("\x1B\x1D\x79\x44\x31\x00\x2C\x01", 8) + std::string(300, 'x') + "\x1B\x1D\x79\x50";
     EXPECT_TRUE(b.Bytes().ends_with(data)) << hexOf(b.Bytes().substr(0, 40));
 }
 
