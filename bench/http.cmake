@@ -1,0 +1,2 @@
+add_executable(bench_http_servers ${CMAKE_CURRENT_LIST_DIR}/http_servers.cpp)
+target_link_libraries(bench_http_servers PRIVATE tesk_base tesk_config tesk_server dep_httplib tesk_warnings)
