@@ -8,13 +8,18 @@ cache=${TESK_CACHE:-/var/cache/tesk-printer}
 
 "$root/scripts/setup.sh" --windows
 
+# Compiled objects are cached across clones, so a second run only links.
+export CCACHE_DIR=$cache/ccache CCACHE_BASEDIR=$root CCACHE_MAXSIZE=2G
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+
 echo "== Linux: compilando"
-cmake -S "$root" -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BUILD_BENCH=ON >/dev/null
+cmake -S "$root" -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BUILD_BENCH=ON \
+  "${launcher[@]}" >/dev/null
 ninja -C "$build/linux"
 
 echo "== Windows (mingw-w64): compilando"
 cmake -S "$root" -B "$build/windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTESK_DEPS_PREFIX="$cache/mingw" >/dev/null
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DTESK_DEPS_PREFIX="$cache/mingw" "${launcher[@]}" >/dev/null
 ninja -C "$build/windows"
 
 echo "== Windows: pruebas bajo Wine"

@@ -38,6 +38,11 @@ bool sameKey(std::string_view presented, std::string_view configured) {
 
 void Server::routes() {
     mux_.handle("/health", [this](const Request& req, Response& res) { handleHealth(req, res); });
+    mux_.handle("/device", [this](const Request& req, Response& res) { handleDevice(req, res); });
+    mux_.handle("/printers", [this](const Request& req, Response& res) { handlePrinters(req, res); });
+    mux_.handle("/printers/usb", [this](const Request& req, Response& res) { handleUSBList(req, res); });
+    mux_.handle("/print", [this](const Request& req, Response& res) { handlePrint(req, res); });
+    mux_.handle("/print/zpl", [this](const Request& req, Response& res) { handlePrintZPL(req, res); });
 }
 
 void Server::ServeHTTP(const Request& req, Response& res) const { withMiddleware(req, res); }
@@ -69,9 +74,8 @@ void Server::withMiddleware(const Request& req, Response& res) const {
 }
 
 void Server::handleHealth(const Request&, Response& res) const {
-    nlohmann::json reply;  // a map: keys in ascending order
-    reply["status"] = "ok";
-    reply["version"] = base::kBuildVersion;
+    // The reply never changes; the updater and monitors call it often.
+    static const nlohmann::json reply = {{"status", "ok"}, {"version", base::kBuildVersion}};
     jsonOK(res, reply);
 }
 

@@ -1,7 +1,11 @@
 // The HTTP front of the print API: middleware, routes and the endpoints.
 #pragma once
 
+#include <memory>
+
 #include "config/store.h"
+#include "printer/printer.h"
+#include "server/document.h"
 #include "server/http.h"
 #include "server/router.h"
 
@@ -23,6 +27,22 @@ private:
     bool authorized(const Request& req) const;
 
     void handleHealth(const Request& req, Response& res) const;
+    void handleDevice(const Request& req, Response& res) const;
+    void handlePrinters(const Request& req, Response& res) const;
+    void handleUSBList(const Request& req, Response& res) const;
+    void handlePrint(const Request& req, Response& res) const;
+    void handlePrintZPL(const Request& req, Response& res) const;
+
+public:
+    struct ResolvedPrinter {
+        std::unique_ptr<printer::Printer> printer;
+        std::string dialect;
+    };
+    // The printer a request's selection names: a configured printer by name, else the
+    // network, serial or spooler target the request describes.
+    [[nodiscard]] base::Result<ResolvedPrinter> resolvePrinter(const PrinterTarget& target) const;
+
+private:
 
     const config::Store& store_;
     Router mux_;

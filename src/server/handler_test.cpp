@@ -90,7 +90,7 @@ TEST_F(HandlerTest, ApiKeyChecks) {
     setKey("secreta");
     for (const auto& c : cases) {
         // An unknown path still passes through the key check before the router.
-        const Response res = call("GET", "/printers", c.headers);
+        const Response res = call("GET", "/nada", c.headers);
         if (c.passes) {
             EXPECT_EQ(res.status, 404) << testing::PrintToString(c.headers);
         } else {

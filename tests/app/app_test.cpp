@@ -96,7 +96,7 @@ TEST_F(AppTest, MissingConfigLogsBannerThenFails) {
     EXPECT_EQ(err.find("Escuchando"), std::string::npos);
 }
 
-TEST_F(AppTest, ServesHealthAndChecksTheKey) {
+TEST_F(AppTest, ServesHealthChecksTheKeyAndRefusesOversizedBodies) {
     const int port = writeConfig("  api_key: secreta\n");
     auto p = start({"install"});  // a plain word is ignored: the service runs
     ASSERT_TRUE(p->waitForErr("Modo consola (no servicio Windows)", kStartLimit)) << p->err();
@@ -111,6 +111,13 @@ TEST_F(AppTest, ServesHealthAndChecksTheKey) {
     res = client.Get("/printers");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
+
+    httplib::Headers key{{"X-API-Key", "secreta"}};
+    res = client.Post("/print", key, std::string(16 * 1024 * 1024 + 1, ' '), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 413);
+    EXPECT_EQ(res->body, "{\"status\":\"error\",\"message\":\"el cuerpo de la solicitud supera el límite de 16 MiB\"}\n");
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
 
     const std::string addr = "127.0.0.1:" + std::to_string(port);
     const std::string err = p->err();
