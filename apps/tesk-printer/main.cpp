@@ -26,6 +26,7 @@ int dispatch(const std::string& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::useBinaryStdio();
     base::FlagSet flags("tesk-printer");
     auto& cmd = flags.String("cmd", "run", "Comando: run | install | uninstall | start | stop | restart | version");
     auto& version = flags.Bool("version", false, "Imprime la versión y sale");

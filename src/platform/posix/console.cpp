@@ -30,6 +30,8 @@ void onConsoleStop(std::function<void()> onStop) {
     }).detach();
 }
 
+void useBinaryStdio() {}
+
 void exitProcess(int status) {
     std::fflush(stdout);
     std::fflush(stderr);

@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <cstdlib>
 
 #include "platform/win/win.h"
@@ -32,6 +34,11 @@ BOOL WINAPI consoleHandler(DWORD event) {
 void onConsoleStop(std::function<void()> onStop) {
     stopCallback = new std::function<void()>(std::move(onStop));
     SetConsoleCtrlHandler(consoleHandler, TRUE);
+}
+
+void useBinaryStdio() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 void exitProcess(int status) {
