@@ -18,6 +18,18 @@ if(WIN32)
   set_target_properties(dep_yaml PROPERTIES IMPORTED_LOCATION ${lib}/libyaml-cpp.a
     INTERFACE_INCLUDE_DIRECTORIES ${inc} INTERFACE_COMPILE_DEFINITIONS YAML_CPP_STATIC_DEFINE)
 
+  add_library(dep_zlib STATIC IMPORTED)
+  set_target_properties(dep_zlib PROPERTIES IMPORTED_LOCATION ${lib}/libz.a
+    INTERFACE_INCLUDE_DIRECTORIES ${inc})
+
+  add_library(dep_png STATIC IMPORTED)
+  set_target_properties(dep_png PROPERTIES IMPORTED_LOCATION ${lib}/libpng16.a
+    INTERFACE_INCLUDE_DIRECTORIES ${inc} INTERFACE_LINK_LIBRARIES dep_zlib)
+
+  add_library(dep_jpeg STATIC IMPORTED)
+  set_target_properties(dep_jpeg PROPERTIES IMPORTED_LOCATION ${lib}/libjpeg.a
+    INTERFACE_INCLUDE_DIRECTORIES ${inc})
+
   add_library(dep_httplib INTERFACE)
   target_include_directories(dep_httplib SYSTEM INTERFACE ${inc})
   target_link_libraries(dep_httplib INTERFACE ws2_32 crypt32)
@@ -35,6 +47,9 @@ else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
   find_package(Threads REQUIRED)
+  find_package(ZLIB REQUIRED)
+  find_package(PNG REQUIRED)
+  find_package(JPEG REQUIRED)
 
   add_library(dep_fmt INTERFACE)
   target_link_libraries(dep_fmt INTERFACE fmt::fmt)
@@ -42,6 +57,12 @@ else()
   target_link_libraries(dep_json INTERFACE nlohmann_json::nlohmann_json)
   add_library(dep_yaml INTERFACE)
   target_link_libraries(dep_yaml INTERFACE yaml-cpp)
+  add_library(dep_zlib INTERFACE)
+  target_link_libraries(dep_zlib INTERFACE ZLIB::ZLIB)
+  add_library(dep_png INTERFACE)
+  target_link_libraries(dep_png INTERFACE PNG::PNG dep_zlib)
+  add_library(dep_jpeg INTERFACE)
+  target_link_libraries(dep_jpeg INTERFACE JPEG::JPEG)
   add_library(dep_httplib INTERFACE)
   target_link_libraries(dep_httplib INTERFACE PkgConfig::HTTPLIB Threads::Threads)
   if(TESK_BUILD_TESTS)

@@ -6,7 +6,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cache=${TESK_CACHE:-/var/cache/tesk-printer}
-sources=(yaml-cpp cpp-httplib)
+sources=(yaml-cpp cpp-httplib zlib libpng1.6 libjpeg-turbo)
 
 # Source entries mirror the machine's own binary entries, in a private apt state so the
 # system's configuration stays as it is.
@@ -30,7 +30,8 @@ apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_state
 # The binary packages' versions follow their sources', so they key the cache too.
 key=$( (cat "$here/mingw-deps.sh" "$root/cmake/mingw-w64.cmake"
         dpkg-query -W -f='${Version}\n' libyaml-cpp-dev libcpp-httplib-dev libfmt-dev \
-          nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix) \
+          nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix \
+          zlib1g-dev libpng-dev libjpeg62-turbo-dev) \
       | sha256sum | cut -c1-16)
 prefix=$cache/mingw-$key
 if [[ -f $prefix/.complete ]]; then
@@ -42,7 +43,14 @@ echo "mingw-deps: construyendo las bibliotecas para Windows en $prefix"
 apt-get "${apt_opts[@]}" update -qq
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get "${apt_opts[@]}" source -qq "${sources[@]}" >/dev/null 2>&1)
+# The security archive's source pool may be out of reach while its binaries are not; then
+# the release's own source of the same upstream version is built, and the line says so.
+for src in "${sources[@]}"; do
+  if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$src" >/dev/null 2>&1); then
+    echo "mingw-deps: sin la fuente más nueva de $src; uso la de bookworm"
+    (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$src/bookworm" >/dev/null 2>&1)
+  fi
+done
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib"
 toolchain=$root/cmake/mingw-w64.cmake
@@ -61,6 +69,22 @@ cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja -DCMAKE_BUILD_TYPE=
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
   -Dgtest_disable_pthreads=ON >/dev/null
 ninja -C "$work/gtest-build" install >/dev/null
+
+# zlib, libpng and libjpeg-turbo: static libraries, so the Windows target decodes pictures
+# with the same code as Debian's libraries on Linux. libjpeg-turbo's SIMD code would need nasm;
+# its C code gives the same pixels and converts a 4000x3000 photo in under twice the time.
+(cd "$work"/zlib-*/ && CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix CFLAGS=-O2 \
+  ./configure --static --prefix="$prefix" >/dev/null && make -s -j2 libz.a >/dev/null \
+  && make -s install >/dev/null)
+cmake -S "$work"/libpng1.6-*/ -B "$work/png-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DPNG_SHARED=OFF \
+  -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_INCLUDE_DIR="$prefix/include" -DZLIB_LIBRARY="$prefix/lib/libz.a" >/dev/null
+ninja -C "$work/png-build" install >/dev/null
+cmake -S "$work"/libjpeg-turbo-*/ -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF \
+  -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -Wno-dev >/dev/null
+ninja -C "$work/jpeg-build" install >/dev/null
 
 # Header-only libraries as Debian ships them.
 cp -r /usr/include/fmt /usr/include/nlohmann "$prefix/include/"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "escpos/image.h"
+
 namespace escpos {
 namespace {
 
@@ -89,9 +91,11 @@ void Builder::OpenCashDrawer(uint8_t pin, uint8_t on, uint8_t off) { put({ESC, '
 
 void Builder::Raw(std::string_view bytes) { buf_.append(bytes); }
 
-base::Result<void> Builder::PrintImage(std::string_view, std::string_view, int64_t, uint8_t) {
-    // Placeholder until the raster image encoder lands; it appends nothing.
-    return base::fail("la impresión de imágenes aún no está disponible");
+base::Result<void> Builder::PrintImage(std::string_view data, std::string_view format, int64_t maxWidth,
+                                      uint8_t threshold) {
+    // Built apart and appended whole, so a picture that fails leaves the job as it was.
+    buf_.append(TRY(imageCommand(data, format, maxWidth, threshold)));
+    return {};
 }
 
 }  // namespace escpos

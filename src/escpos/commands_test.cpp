@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "escpos/image_testing.h"
+
 namespace escpos {
 namespace {
 
@@ -102,13 +104,33 @@ TEST(EscposBuilderTest, QRLengthCountsTheThreeFunctionBytes) {
     EXPECT_EQ(b.Bytes().substr(at + store.size(), 300), std::string(300, 'x'));
 }
 
-TEST(EscposBuilderTest, PrintImageIsNotYetAvailable) {
+TEST(EscposBuilderTest, PrintImageAppendsOneRasterCommand) {
+    // A 2 x 1 PNG, black then white, as the base64 a browser sends.
+    const std::string png = testkit::makeRgbaPng(2, 1, [](int x, int) {
+        return x == 0 ? testkit::Rgba8{0, 0, 0, 255} : testkit::Rgba8{255, 255, 255, 255};
+    });
     Builder b;
     b.Init();
-    const auto r = b.PrintImage("iVBORw0KGgo=", "png", 384, 128);
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().text(), "la impresión de imágenes aún no está disponible");
-    EXPECT_EQ(hexOf(b.Bytes()), "1B 40");
+    ASSERT_TRUE(b.PrintImage("data:image/png;base64," + testkit::toBase64(png), "png", 0, 0).has_value());
+    EXPECT_EQ(hexOf(b.Bytes()), "1B 40 1D 76 30 00 01 00 01 00 80");
+}
+
+TEST(EscposBuilderTest, PrintImageThatFailsLeavesTheJobAsItWas) {
+    const std::string png = testkit::makeRgbaPng(64, 64, [](int x, int y) {
+        return testkit::Rgba8{static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4), 0, 255};
+    });
+    // Cut near the end: every row the raster samples decodes before the file gives out.
+    const std::string cutShort = testkit::toBase64(png.substr(0, png.size() - 12));
+    struct Failing {
+        std::string data, format;
+        int64_t maxWidth;
+    } cases[] = {{"no es base64", "png", 0}, {cutShort, "png", 0}, {testkit::toBase64(png), "png", -5}};
+    for (const Failing& c : cases) {
+        Builder b;
+        b.Init();
+        EXPECT_FALSE(b.PrintImage(c.data, c.format, c.maxWidth, 0).has_value());
+        EXPECT_EQ(hexOf(b.Bytes()), "1B 40");
+    }
 }
 
 }  // namespace

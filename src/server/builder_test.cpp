@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "escpos/image_testing.h"
+
 namespace server {
 namespace {
 
@@ -255,6 +257,27 @@ TEST(JobErrorTest, EscposImageErrorIsWrapped) {
     ASSERT_FALSE(job.has_value());
     EXPECT_TRUE(job.error().text().starts_with(R"(linea 0 ("image"): error procesando imagen: )"))
         << job.error().text();
+}
+
+// A 10 x 1 grey ramp from black to white: how many dots print shows the threshold used.
+TEST(JobImageTest, ImageLineAlignsPrintsTheRasterAndFeeds) {
+    const std::string ramp = escpos::testkit::toBase64(escpos::testkit::makeRgbaPng(10, 1, [](int x, int) {
+        const auto v = static_cast<uint8_t>(x * 28);  // 0, 28, ..., 252
+        return escpos::testkit::Rgba8{v, v, v, 255};
+    }));
+    const struct {
+        Line line;
+        std::string want;
+    } cases[] = {
+        // Threshold 128 (the default, also for 256 whose low 8 bits are 0): 0..112 print.
+        {{.type = "image", .align = "center", .imageData = ramp}, "1B 61 01 1D 76 30 00 02 00 01 00 F8 00 0A"},
+        {{.type = "image", .imageData = ramp, .imageThreshold = 256}, "1B 61 00 1D 76 30 00 02 00 01 00 F8 00 0A"},
+        {{.type = "image", .imageData = ramp, .imageThreshold = 57}, "1B 61 00 1D 76 30 00 02 00 01 00 E0 00 0A"},
+        // Upper-case format words are lower-cased; a width of 5 halves the picture.
+        {{.type = "image", .align = "RIGHT", .imageData = ramp, .imageFormat = "PNG", .imageMaxWidth = 5},
+         "1B 61 02 1D 76 30 00 01 00 01 00 E0 0A"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(body("", "line", {c.line}), c.want) << c.line.imageThreshold;
 }
 
 TEST(JobLimitTest, LimitsThemselvesStillPrint) {
