@@ -1,9 +1,6 @@
-// The spooler listing and GET /printers/usb against private cupsd servers: their own
-// configuration, spool and logs and a local socket in a temporary folder.
+// The spooler listing and GET /printers/usb against private cupsd servers.
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,9 +10,9 @@
 
 #include "base/json.h"
 #include "base/log.h"
-#include "child_process.h"
 #include "config/store.h"
 #include "printer/discovery.h"
+#include "private_cupsd.h"
 #include "process_probe.h"
 #include "server/handler.h"
 #include "temp_dir.h"
@@ -23,64 +20,7 @@
 namespace {
 
 using printer::SpoolerPrinterInfo;
-using testing_support::ChildProcess;
-
-// A cupsd of the test's own, stopped with the object.
-class PrivateCupsd {
-public:
-    PrivateCupsd() {
-        for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log"})
-            std::filesystem::create_directories(dir_.path() / sub);
-        // cupsd runs as root here and starts its helpers as `lp`, which must get through.
-        std::filesystem::permissions(dir_.path(), std::filesystem::perms(0755));
-        dir_.write("cupsd.conf",
-                   "Listen " + socket() +
-                       "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
-        std::string files = "ServerRoot " + path("") + "\n";
-        for (const auto& [key, sub] : {std::pair{"RequestRoot", "spool"},
-                                       {"TempDir", "spool/tmp"},
-                                       {"CacheDir", "cache"},
-                                       {"StateDir", "state"},
-                                       {"ErrorLog", "log/error_log"},
-                                       {"AccessLog", "log/access_log"},
-                                       {"PageLog", "log/page_log"}})
-            files += std::string(key) + " " + path(sub) + "\n";
-        dir_.write("cups-files.conf", files + "FileDevice No\n");
-        cupsd_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"cupsd", "-f", "-c", path("cupsd.conf"), "-s", path("cups-files.conf")},
-            dir_.path() / "cupsd.out");
-    }
-
-    [[nodiscard]] bool ready() const {
-        return testing_support::waitFor([this] {
-            http_t* http = httpConnect2(socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
-                                        1000, nullptr);
-            if (http == nullptr) return false;
-            httpClose(http);
-            return true;
-        });
-    }
-
-    // Runs lpadmin against this server with the given arguments; true when it succeeded.
-    bool lpadmin(std::vector<std::string> args) const {
-        args.insert(args.begin(), {"lpadmin", "-h", socket()});
-        ChildProcess run(args, dir_.path() / "lpadmin.out");
-        return run.wait() == 0;
-    }
-
-    [[nodiscard]] std::string socket() const { return path("cups.sock"); }
-    [[nodiscard]] std::string logs() const {
-        return dir_.read("cupsd.out") + dir_.read("log/error_log") + dir_.read("lpadmin.out");
-    }
-
-private:
-    [[nodiscard]] std::string path(const std::string& name) const { return (dir_.path() / name).string(); }
-
-    testing_support::TempDir dir_;
-    std::unique_ptr<ChildProcess> cupsd_;
-};
+using testing_support::PrivateCupsd;
 
 // libcups picks the server from CUPS_SERVER once per thread, so each request to a different
 // server runs on a thread of its own, as the HTTP server's requests do.

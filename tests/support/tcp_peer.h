@@ -115,6 +115,12 @@ public:
 
     [[nodiscard]] int port() const { return socket_.port(); }
 
+    // How many connections have finished so far.
+    [[nodiscard]] size_t finished() {
+        std::lock_guard lock(mu_);
+        return received_.size();
+    }
+
     // The bytes of the first `count` finished connections, in order, once they are all
     // finished; nothing when that takes longer than `wait`.
     [[nodiscard]] std::optional<std::vector<std::string>> received(
