@@ -6,29 +6,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 cache=${TESK_CACHE:-/var/cache/tesk-printer}
-sources=(yaml-cpp cpp-httplib zlib libpng1.6 libjpeg-turbo)
-
-# Source entries mirror the machine's own binary entries, in a private apt state so the
-# system's configuration stays as it is.
-apt_state=$cache/apt-src
-mkdir -p "$apt_state/parts" "$apt_state/lists/partial"
-{
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -e $f ]] || continue
-    awk 'BEGIN{RS="";ORS="\n\n"} /(^|\n)Types:[ \t]*deb([ \t]|\n|$)/ {
-      gsub(/(^|\n)#[^\n]*/, ""); sub(/Types:[ \t]*deb/, "Types: deb-src"); print }' "$f"
-  done
-} > "$apt_state/parts/deb-src.sources"
-{
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -e $f ]] && grep -E '^deb[[:space:]]' "$f" | sed 's/^deb /deb-src /' || true
-  done
-} > "$apt_state/parts/deb-src.list"
-apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_state/parts"
-          -o "Dir::State::Lists=$apt_state/lists")
+sources=(yaml-cpp zlib libpng1.6 libjpeg-turbo)
 
 # The binary packages' versions follow their sources', so they key the cache too.
-key=$( (cat "$here/mingw-deps.sh" "$root/cmake/mingw-w64.cmake"
+key=$( (cat "$here/mingw-deps.sh" "$here/apt-source.sh" "$root/cmake/mingw-w64.cmake"
         dpkg-query -W -f='${Version}\n' libyaml-cpp-dev libcpp-httplib-dev libfmt-dev \
           nlohmann-json3-dev googletest g++-mingw-w64-x86-64-posix \
           zlib1g-dev libpng-dev libjpeg62-turbo-dev) \
@@ -40,17 +21,10 @@ if [[ -f $prefix/.complete ]]; then
 fi
 
 echo "mingw-deps: construyendo las bibliotecas para Windows en $prefix"
-apt-get "${apt_opts[@]}" update -qq
+source "$here/apt-source.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The security archive's source pool may be out of reach while its binaries are not; then
-# the release's own source of the same upstream version is built, and the line says so.
-for src in "${sources[@]}"; do
-  if ! (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$src" >/dev/null 2>&1); then
-    echo "mingw-deps: sin la fuente más nueva de $src; uso la de bookworm"
-    (cd "$work" && apt-get "${apt_opts[@]}" source -qq "$src/bookworm" >/dev/null 2>&1)
-  fi
-done
+for src in "${sources[@]}"; do fetch_source "$work" "$src"; done
 rm -rf "$prefix"
 mkdir -p "$prefix/include" "$prefix/lib"
 toolchain=$root/cmake/mingw-w64.cmake
@@ -61,8 +35,8 @@ cmake -S "$work"/yaml-cpp-*/ -B "$work/yaml-build" -G Ninja -DCMAKE_BUILD_TYPE=R
   -DYAML_CPP_BUILD_TESTS=OFF -DYAML_CPP_BUILD_TOOLS=OFF -DYAML_CPP_BUILD_CONTRIB=OFF >/dev/null
 ninja -C "$work/yaml-build" install >/dev/null
 
-# cpp-httplib: the single header with its implementation (Debian's binary package splits it).
-cp "$work"/cpp-httplib-*/httplib.h "$prefix/include/"
+# cpp-httplib: the single header with its implementation (scripts/httplib-header.sh).
+cp "$cache/httplib/httplib.h" "$prefix/include/"
 
 # GoogleTest and GoogleMock from Debian's source tree.
 cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

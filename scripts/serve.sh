@@ -5,9 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${TESK_BUILD_DIR:-$root/build}
+cache=${TESK_CACHE:-/var/cache/tesk-printer}
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESK_BUILD_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESK_BUILD_TESTS=OFF \
+  -DTESK_HTTPLIB_DIR="$cache/httplib" >/dev/null
 ninja -C "$build/release" tesk-printer
 
 bin=$build/release/apps/tesk-printer

@@ -9,7 +9,7 @@ linux_packages=(
   g++ cmake ninja-build pkg-config git ca-certificates curl python3 python3-yaml
   libfmt-dev nlohmann-json3-dev libyaml-cpp-dev libcpp-httplib-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev wrk ccache libcups2-dev cups cups-bsd socat
-  libpng-dev libjpeg62-turbo-dev zlib1g-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev time procps
 )
 windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xz-utils)
 
@@ -27,6 +27,7 @@ if ((${#missing[@]})); then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+"$here/httplib-header.sh"
 if [[ " $* " == *" --windows "* ]]; then
   "$here/mingw-deps.sh"
 fi

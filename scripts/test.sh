@@ -14,6 +14,7 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccach
 
 echo "== Linux: compilando"
 cmake -S "$root" -B "$build/linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESK_BUILD_BENCH=ON \
+  -DTESK_HTTPLIB_DIR="$cache/httplib" \
   "${launcher[@]}" >/dev/null
 ninja -C "$build/linux"
 
