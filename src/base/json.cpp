@@ -1,6 +1,7 @@
 #include "base/json.h"
 
-#include <sstream>
+#include <span>
+#include <spanstream>
 
 #include "base/format.h"
 
@@ -35,19 +36,26 @@ std::string_view typeName(const Json& v) {
     }
 }
 
-std::unexpected<Error> wrongType(const Json& v, std::string_view path, std::string_view want) {
+std::unexpected<Error> wrongType(const Json& v, const FieldPath& path, std::string_view want) {
     const std::string what = v.is_number() ? "number " + v.dump() : std::string(typeName(v));
-    return fail("no se puede leer {} en el campo {} de tipo {}", what, path, want);
+    return fail("no se puede leer {} en el campo {} de tipo {}", what, path.text(), want);
 }
 
 }  // namespace
+
+std::string FieldPath::text() const {
+    if (child.empty()) return std::string(parent);
+    return std::string(parent) + "." + std::string(child);
+}
 
 std::string jsonText(const Json& value) { return htmlSafe(value); }
 std::string jsonText(const nlohmann::json& value) { return htmlSafe(value); }
 
 Result<Json> parseJson(std::string_view text) {
     if (trimSpace(text).empty()) return fail("EOF");
-    std::istringstream in{std::string(text)};
+    // A stream stops after the first value, as the callers want, and a span stream reads the
+    // body where it lies instead of copying it.
+    std::ispanstream in{std::span<const char>(text.data(), text.size())};
     Json value;
     try {
         in >> value;
@@ -66,7 +74,7 @@ const Json* findMember(const Json& object, std::string_view key) {
     return nullptr;
 }
 
-Result<void> readField(const Json& object, std::string_view key, std::string& out, std::string_view path) {
+Result<void> readField(const Json& object, std::string_view key, std::string& out, FieldPath path) {
     const Json* v = findMember(object, key);
     if (v == nullptr || v->is_null()) return {};
     if (!v->is_string()) return wrongType(*v, path, "string");
@@ -74,7 +82,7 @@ Result<void> readField(const Json& object, std::string_view key, std::string& ou
     return {};
 }
 
-Result<void> readField(const Json& object, std::string_view key, int64_t& out, std::string_view path) {
+Result<void> readField(const Json& object, std::string_view key, int64_t& out, FieldPath path) {
     const Json* v = findMember(object, key);
     if (v == nullptr || v->is_null()) return {};
     if (v->is_number_integer() && !(v->is_number_unsigned() && v->get<uint64_t>() > INT64_MAX)) {
@@ -84,7 +92,7 @@ Result<void> readField(const Json& object, std::string_view key, int64_t& out, s
     return wrongType(*v, path, "int64");
 }
 
-Result<void> readField(const Json& object, std::string_view key, bool& out, std::string_view path) {
+Result<void> readField(const Json& object, std::string_view key, bool& out, FieldPath path) {
     const Json* v = findMember(object, key);
     if (v == nullptr || v->is_null()) return {};
     if (!v->is_boolean()) return wrongType(*v, path, "bool");

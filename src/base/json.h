@@ -26,14 +26,29 @@ using Json = nlohmann::ordered_json;
 // The member named `key`: an exact match first, else the first that matches ignoring case.
 [[nodiscard]] const Json* findMember(const Json& object, std::string_view key);
 
+// Where a field sits, for error texts: "parent.key", or the path alone. Spelled out only
+// when a field is wrong, so reading a long document formats nothing.
+struct FieldPath {
+    // A plain path converts implicitly; it must outlive the call it is passed to.
+    FieldPath(std::string_view path) : parent(path) {}     // NOLINT(google-explicit-constructor)
+    FieldPath(const char* path) : parent(path) {}          // NOLINT(google-explicit-constructor)
+    FieldPath(const std::string& path) : parent(path) {}   // NOLINT(google-explicit-constructor)
+    FieldPath(std::string_view parentPath, std::string_view key) : parent(parentPath), child(key) {}
+
+    [[nodiscard]] std::string text() const;
+
+    std::string_view parent;
+    std::string_view child;
+};
+
 // Typed fields of a record. A missing member or null leaves `out` unchanged; a value of
 // another JSON type fails, naming the field by `path`.
 [[nodiscard]] Result<void> readField(const Json& object, std::string_view key, std::string& out,
-                                     std::string_view path);
+                                     FieldPath path);
 [[nodiscard]] Result<void> readField(const Json& object, std::string_view key, int64_t& out,
-                                     std::string_view path);
+                                     FieldPath path);
 [[nodiscard]] Result<void> readField(const Json& object, std::string_view key, bool& out,
-                                     std::string_view path);
+                                     FieldPath path);
 
 // Fails unless the value is an object (or null, which reads as an empty record).
 [[nodiscard]] Result<void> expectObject(const Json& value, std::string_view path);

@@ -51,7 +51,7 @@ template <typename T, size_t N>
 base::Result<void> readFields(const base::Json& j, const Field<T> (&fields)[N], Line& line,
                               std::string_view at) {
     for (const auto& f : fields)
-        TRY(base::readField(j, f.key, line.*f.member, fmt::format("{}.{}", at, f.key)));
+        TRY(base::readField(j, f.key, line.*f.member, base::FieldPath(at, f.key)));
     return {};
 }
 
