@@ -35,14 +35,14 @@ struct UpdateConfig {
 };
 
 struct PrinterConfig {
-    std::string name;
-    std::string type;
-    std::string address;
+    std::string name{};
+    std::string type{};
+    std::string address{};
     int64_t port = 0;
-    std::string comPort;
+    std::string comPort{};
     int64_t baudRate = 0;
     int64_t timeoutSeconds = 0;
-    std::string dialect;
+    std::string dialect{};
 
     bool operator==(const PrinterConfig&) const = default;
 };

@@ -26,7 +26,7 @@ struct ChangeRequest {
     uint32_t cmd = 0;
     uint32_t eventType = 0;
     uintptr_t eventData = 0;
-    Status currentStatus;
+    Status currentStatus{};
     uintptr_t context = 0;
 };
 

@@ -121,7 +121,7 @@ TEST_F(AppTest, ServesHealthChecksTheKeyAndRefusesOversizedBodies) {
 
     const std::string addr = "127.0.0.1:" + std::to_string(port);
     const std::string err = p->err();
-    for (const std::string line : {"Escuchando en http://" + addr, "  GET  http://" + addr + "/health",
+    for (const std::string& line : {"Escuchando en http://" + addr, "  GET  http://" + addr + "/health",
                                    "  POST http://" + addr + "/print/zpl", std::string("GET /health")})
         EXPECT_NE(err.find(line), std::string::npos) << line;
 }
