@@ -3,13 +3,7 @@
 # full stack against a bare endpoint of the same HTTP library, in one run. Bounded: each
 # point runs for BENCH_SECONDS (default 5) seconds.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${TESK_BUILD_DIR:-$root/build}/bench
-seconds=${BENCH_SECONDS:-5}
-
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESK_BUILD_BENCH=ON >/dev/null
-ninja -C "$build" bench_http_servers >/dev/null
+source "$(dirname "$0")/bench-build.sh" bench_http_servers
 
 full=18480 bare=18481
 "$build/bench/bench_http_servers" $full $bare > "$build/bench-http.out" &
