@@ -45,8 +45,8 @@ cmake -S /usr/src/googletest -B "$work/gtest-build" -G Ninja -DCMAKE_BUILD_TYPE=
 ninja -C "$work/gtest-build" install >/dev/null
 
 # zlib, libpng and libjpeg-turbo: static libraries, so the Windows target decodes pictures
-# with the same code as Debian's libraries on Linux. libjpeg-turbo's SIMD code would need nasm;
-# its C code gives the same pixels and converts a 4000x3000 photo in under twice the time.
+# with the same code as Debian's libraries on Linux, SIMD included (built with nasm; without
+# it a 4000x3000 progressive photo took 200 ms).
 (cd "$work"/zlib-*/ && CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix CFLAGS=-O2 \
   ./configure --static --prefix="$prefix" >/dev/null && make -s -j2 libz.a >/dev/null \
   && make -s install >/dev/null)
@@ -57,7 +57,8 @@ cmake -S "$work"/libpng1.6-*/ -B "$work/png-build" -G Ninja -DCMAKE_BUILD_TYPE=R
 ninja -C "$work/png-build" install >/dev/null
 cmake -S "$work"/libjpeg-turbo-*/ -B "$work/jpeg-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" -DENABLE_SHARED=OFF \
-  -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -Wno-dev >/dev/null
+  -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=ON -DREQUIRE_SIMD=ON \
+  -DCMAKE_ASM_NASM_COMPILER=nasm -Wno-dev >/dev/null
 ninja -C "$work/jpeg-build" install >/dev/null
 
 # Header-only libraries as Debian ships them.

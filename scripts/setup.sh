@@ -11,7 +11,7 @@ linux_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev wrk ccache libcups2-dev cups cups-bsd socat
   libpng-dev libjpeg62-turbo-dev zlib1g-dev time procps
 )
-windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xz-utils)
+windows_packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev xz-utils nasm)
 
 want=("${linux_packages[@]}")
 [[ " $* " == *" --windows "* ]] && want+=("${windows_packages[@]}")
