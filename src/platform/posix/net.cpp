@@ -13,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/posix/fd.h"
 #include "platform/within_deadline.h"
 
 namespace platform {
@@ -91,21 +92,6 @@ base::Result<AddrList> lookup(const std::string& host, const std::string& port,
     if (named->status != 0) return base::fail(base::Error(::gai_strerror(named->status)));
     return std::move(named->list);
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 base::Result<int> connectOne(const addrinfo& ai, Clock::time_point deadline) {
     Fd fd(::socket(ai.ai_family, ai.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai.ai_protocol));

@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/posix/fd.h"
+
 namespace platform {
 namespace {
 
@@ -51,21 +53,6 @@ base::Error openError(int code) {
         default: return osError(code);
     }
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    [[nodiscard]] int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Raw 8N1: no translation of line ends or special characters in either direction (ESC/POS
 // is binary), no flow control, modem lines ignored for carrier, reads wait for a byte.
