@@ -6,21 +6,18 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "byte_cases.h"
+
 #include "escpos/image_testing.h"
 
 namespace escpos {
 namespace {
 
+using testing_support::hexOf;
 using testkit::Rgba8;
 
 constexpr Rgba8 kBlack{0, 0, 0, 255};
 constexpr Rgba8 kWhite{255, 255, 255, 255};
-
-std::string hexOf(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) out += fmt::format("{}{:02X}", out.empty() ? "" : " ", c);
-    return out;
-}
 
 std::string solidPng(int width, int height, Rgba8 colour) {
     return testkit::makeRgbaPng(width, height, [colour](int, int) { return colour; });

@@ -6,17 +6,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "byte_cases.h"
+
 #include "escpos/image_testing.h"
 
 namespace server {
 namespace {
 
-// "1B 40 0A": bytes as spaced upper-case hex, so a mismatch shows where it starts.
-std::string hexOf(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) out += fmt::format("{}{:02X}", out.empty() ? "" : " ", c);
-    return out;
-}
+using testing_support::hexOf;
 
 // `n` copies of one hex byte, spaced.
 std::string times(std::string_view hexByte, int n) {

@@ -1,29 +1,16 @@
 #include "starline/commands.h"
 
-#include <functional>
 #include <string>
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "byte_cases.h"
 
 namespace starline {
 namespace {
 
-// "1B 40 0A": bytes as spaced upper-case hex, so a mismatch shows where it starts.
-std::string hexOf(std::string_view bytes) {
-    std::string out;
-    for (unsigned char c : bytes) out += fmt::format("{}{:02X}", out.empty() ? "" : " ", c);
-    return out;
-}
-
-struct Case {
-    const char* name;
-    std::function<void(Builder&)> write;
-    std::string want;
-};
-
-// A failing case is reported by its name, not as raw bytes.
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+using testing_support::hexOf;
+using Case = testing_support::CommandCase<Builder>;
 
 class StarCommandTest : public testing::TestWithParam<Case> {};
 
