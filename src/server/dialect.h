@@ -45,24 +45,33 @@ public:
     virtual void Underline(uint8_t n) = 0;
 };
 
-class escposAdapter final : public docBuilder {
+// Hands every operation to one command builder. An operation its language lacks (Star Line
+// Mode has no italic, font or UTF-8 code-page command) writes nothing.
+template <typename CommandBuilder>
+class builderAdapter final : public docBuilder {
 public:
-    explicit escposAdapter(escpos::Builder b) : b_(std::move(b)) {}
+    explicit builderAdapter(CommandBuilder b) : b_(std::move(b)) {}
 
     void Align(uint8_t n) override { b_.Align(n); }
     void Barcode(std::string_view c, uint8_t w, uint8_t h) override { b_.Barcode(c, w, h); }
     void Bold(bool on) override { b_.Bold(on); }
     const std::string& Bytes() const override { return b_.Bytes(); }
     void CharsetLatin1() override { b_.CharsetLatin1(); }
-    void CharsetUTF8() override { b_.CharsetUTF8(); }
+    void CharsetUTF8() override {
+        if constexpr (requires(CommandBuilder& b) { b.CharsetUTF8(); }) b_.CharsetUTF8();
+    }
     void CutFull() override { b_.CutFull(); }
     void CutFullFeed(uint8_t n) override { b_.CutFullFeed(n); }
     void CutPartial() override { b_.CutPartial(); }
     void CutPartialFeed(uint8_t n) override { b_.CutPartialFeed(n); }
     void Feed(uint8_t n) override { b_.Feed(n); }
-    void Font(uint8_t n) override { b_.Font(n); }
+    void Font(uint8_t n) override {
+        if constexpr (requires(CommandBuilder& b) { b.Font(n); }) b_.Font(n);
+    }
     void Invert(bool on) override { b_.Invert(on); }
-    void Italic(bool on) override { b_.Italic(on); }
+    void Italic(bool on) override {
+        if constexpr (requires(CommandBuilder& b) { b.Italic(on); }) b_.Italic(on);
+    }
     void Newline() override { b_.Newline(); }
     void OpenCashDrawer(uint8_t pin, uint8_t on, uint8_t off) override { b_.OpenCashDrawer(pin, on, off); }
     base::Result<void> PrintImage(std::string_view data, std::string_view format, int64_t maxWidth,
@@ -77,44 +86,11 @@ public:
     void Underline(uint8_t n) override { b_.Underline(n); }
 
 private:
-    escpos::Builder b_;
+    CommandBuilder b_;
 };
 
-// Star Line Mode has no italic, font or UTF-8 code-page command: those write nothing.
-class starAdapter final : public docBuilder {
-public:
-    explicit starAdapter(starline::Builder b) : b_(std::move(b)) {}
-
-    void Align(uint8_t n) override { b_.Align(n); }
-    void Barcode(std::string_view c, uint8_t w, uint8_t h) override { b_.Barcode(c, w, h); }
-    void Bold(bool on) override { b_.Bold(on); }
-    const std::string& Bytes() const override { return b_.Bytes(); }
-    void CharsetLatin1() override { b_.CharsetLatin1(); }
-    void CharsetUTF8() override {}
-    void CutFull() override { b_.CutFull(); }
-    void CutFullFeed(uint8_t n) override { b_.CutFullFeed(n); }
-    void CutPartial() override { b_.CutPartial(); }
-    void CutPartialFeed(uint8_t n) override { b_.CutPartialFeed(n); }
-    void Feed(uint8_t n) override { b_.Feed(n); }
-    void Font(uint8_t) override {}
-    void Invert(bool on) override { b_.Invert(on); }
-    void Italic(bool) override {}
-    void Newline() override { b_.Newline(); }
-    void OpenCashDrawer(uint8_t pin, uint8_t on, uint8_t off) override { b_.OpenCashDrawer(pin, on, off); }
-    base::Result<void> PrintImage(std::string_view data, std::string_view format, int64_t maxWidth,
-                                  uint8_t threshold) override {
-        return b_.PrintImage(data, format, maxWidth, threshold);
-    }
-    void QRCode(std::string_view c, uint8_t size, uint8_t level) override { b_.QRCode(c, size, level); }
-    void Raw(std::string_view bytes) override { b_.Raw(bytes); }
-    void Separator(uint8_t ch, int64_t count) override { b_.Separator(ch, count); }
-    void Size(uint8_t w, uint8_t h) override { b_.Size(w, h); }
-    void TextLn(std::string_view text) override { b_.TextLn(text); }
-    void Underline(uint8_t n) override { b_.Underline(n); }
-
-private:
-    starline::Builder b_;
-};
+using escposAdapter = builderAdapter<escpos::Builder>;
+using starAdapter = builderAdapter<starline::Builder>;
 
 // A builder for the dialect with the job's preamble already written: "star" in any
 // letter case selects Star Line Mode, anything else ESC/POS. Only ESC/POS has a
