@@ -10,17 +10,12 @@ namespace {
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t FS = 0x1C;
 constexpr uint8_t GS = 0x1D;
-constexpr uint8_t LF = 0x0A;
 
 uint8_t flag(bool on) { return on ? 1 : 0; }
 
 uint8_t clampFactor(uint8_t n) { return std::clamp<uint8_t>(n, 1, 8); }
 
 }  // namespace
-
-void Builder::put(std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) buf_.push_back(static_cast<char>(b));
-}
 
 void Builder::Init() { put({ESC, '@'}); }
 void Builder::CancelKanjiMode() { put({FS, '.'}); }
@@ -40,22 +35,6 @@ void Builder::Size(uint8_t width, uint8_t height) {
     put({GS, '!', n});
 }
 
-void Builder::TextLn(std::string_view text) {
-    buf_.append(text);
-    put({LF});
-}
-
-void Builder::Newline() { put({LF}); }
-
-void Builder::Feed(uint8_t n) {
-    for (uint8_t i = 0; i < n; ++i) put({' ', LF});
-}
-
-void Builder::Separator(uint8_t ch, int64_t count) {
-    if (count > 0) buf_.append(static_cast<size_t>(count), static_cast<char>(ch));
-    put({LF});
-}
-
 void Builder::QRCode(std::string_view content, uint8_t size, uint8_t level) {
     // The stored length counts the three bytes "1P0" that precede the data.
     const size_t stored = content.size() + 3;
@@ -65,7 +44,7 @@ void Builder::QRCode(std::string_view content, uint8_t size, uint8_t level) {
     put({GS, '(', 'k', 3, 0, '1', 'C', size});
     put({GS, '(', 'k', 3, 0, '1', 'E', level});
     put({GS, '(', 'k', pL, pH, '1', 'P', '0'});
-    buf_.append(content);
+    append(content);
     put({GS, '(', 'k', 3, 0, '1', 'Q', '0'});
 }
 
@@ -78,7 +57,7 @@ void Builder::Barcode(std::string_view content, uint8_t width, uint8_t height) {
     data.append(content);
     if (data.back() != '*') data.push_back('*');
     put({GS, 'k', 4});  // CODE39, NUL-terminated form
-    buf_.append(data);
+    append(data);
     put({0});
 }
 
@@ -89,12 +68,10 @@ void Builder::CutPartialFeed(uint8_t n) { put({GS, 'V', 'B', n}); }
 
 void Builder::OpenCashDrawer(uint8_t pin, uint8_t on, uint8_t off) { put({ESC, 'p', pin, on, off}); }
 
-void Builder::Raw(std::string_view bytes) { buf_.append(bytes); }
-
 base::Result<void> Builder::PrintImage(std::string_view data, std::string_view format, int64_t maxWidth,
                                       uint8_t threshold) {
     // Built apart and appended whole, so a picture that fails leaves the job as it was.
-    buf_.append(TRY(imageCommand(data, format, maxWidth, threshold)));
+    append(TRY(imageCommand(data, format, maxWidth, threshold)));
     return {};
 }
 

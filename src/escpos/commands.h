@@ -2,17 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "base/command_buffer.h"
 #include "base/error.h"
 
 namespace escpos {
 
 // Every method appends its bytes at once; the builder remembers no style or position,
 // so the caller decides every reset. Text is appended byte for byte, never transcoded.
-class Builder {
+class Builder : public base::CommandBuffer {
 public:
     void Init();             // ESC @
     void CancelKanjiMode();  // FS .
@@ -28,12 +28,7 @@ public:
     // GS ! n; each factor is clamped to 1..8.
     void Size(uint8_t width, uint8_t height);
 
-    void TextLn(std::string_view text);
-    void Newline();
-    // Each fed line is a space and LF, no paper-feed command; 0 writes nothing.
-    void Feed(uint8_t n);
-    // `count` copies of `ch` and LF; a count of 0 or less writes the LF alone.
-    void Separator(uint8_t ch, int64_t count);
+    // TextLn, Newline, Feed, Separator and Raw: see base::CommandBuffer.
 
     void QRCode(std::string_view content, uint8_t size, uint8_t level);
     // Always Code 39, with the start and stop asterisks added when missing.
@@ -46,19 +41,9 @@ public:
     // ESC p: pin 0 is connector pin 2, pin 1 is pin 5; times in units of 2 ms.
     void OpenCashDrawer(uint8_t pin, uint8_t on, uint8_t off);
 
-    void Raw(std::string_view bytes);
-
     // Raster image (GS v 0) of a base64 PNG or JPEG, at most `maxWidth` dots wide.
     [[nodiscard]] base::Result<void> PrintImage(std::string_view data, std::string_view format,
                                                 int64_t maxWidth, uint8_t threshold);
-
-    // The whole job so far.
-    [[nodiscard]] const std::string& Bytes() const { return buf_; }
-
-private:
-    void put(std::initializer_list<uint8_t> bytes);
-
-    std::string buf_;
 };
 
 // An empty builder.

@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t GS = 0x1D;
-constexpr uint8_t LF = 0x0A;
 constexpr uint8_t BEL = 0x07;
 constexpr uint8_t SUB = 0x1A;
 constexpr uint8_t RS = 0x1E;
@@ -35,10 +34,6 @@ uint8_t barcodeMode(uint8_t width) {
 
 }  // namespace
 
-void Builder::put(std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) buf_.push_back(static_cast<char>(b));
-}
-
 void Builder::Init() { put({ESC, '@'}); }
 void Builder::CharsetLatin1() { put({ESC, GS, 't', 4}); }
 
@@ -48,22 +43,6 @@ void Builder::Invert(bool on) { put({ESC, static_cast<uint8_t>(on ? '4' : '5')})
 void Builder::Align(uint8_t n) { put({ESC, GS, 'a', static_cast<uint8_t>(n > 2 ? 0 : n)}); }
 
 void Builder::Size(uint8_t width, uint8_t height) { put({ESC, 'i', expansion(height), expansion(width)}); }
-
-void Builder::TextLn(std::string_view text) {
-    buf_.append(text);
-    put({LF});
-}
-
-void Builder::Newline() { put({LF}); }
-
-void Builder::Feed(uint8_t n) {
-    for (uint8_t i = 0; i < n; ++i) put({' ', LF});
-}
-
-void Builder::Separator(uint8_t ch, int64_t count) {
-    if (count > 0) buf_.append(static_cast<size_t>(count), static_cast<char>(ch));
-    put({LF});
-}
 
 void Builder::CutFull() { put({ESC, 'd', 0}); }
 void Builder::CutPartial() { put({ESC, 'd', 1}); }
@@ -87,7 +66,7 @@ void Builder::QRCode(std::string_view content, uint8_t size, uint8_t level) {
     put({ESC, GS, 'y', 'S', '1', qrLevel(level)});
     put({ESC, GS, 'y', 'S', '2', std::clamp<uint8_t>(size, 1, 8)});
     put({ESC, GS, 'y', 'D', '1', 0, nL, nH});
-    buf_.append(content);
+    append(content);
     put({ESC, GS, 'y', 'P'});
 }
 
@@ -95,11 +74,9 @@ void Builder::Barcode(std::string_view content, uint8_t width, uint8_t height) {
     // Option 2 prints the human-readable characters under the bars.
     put({ESC, 'b', 4, 2, barcodeMode(width), height == 0 ? uint8_t{80} : height});
     for (char c : content)
-        if (c != '*') buf_.push_back(c);
+        if (c != '*') append({&c, 1});
     put({RS});
 }
-
-void Builder::Raw(std::string_view bytes) { buf_.append(bytes); }
 
 base::Result<void> Builder::PrintImage(std::string_view, std::string_view, int64_t, uint8_t) {
     return base::fail("el tipo 'image' no está soportado en el dialecto star");

@@ -2,17 +2,17 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
+#include "base/command_buffer.h"
 #include "base/error.h"
 
 namespace starline {
 
 // Every method appends its bytes at once and keeps no other state. Star Line Mode has no
 // italic, font or UTF-8 code-page command, so the builder has none either.
-class Builder {
+class Builder : public base::CommandBuffer {
 public:
     void Init();           // ESC @
     void CharsetLatin1();  // ESC GS t 4
@@ -24,11 +24,7 @@ public:
     // ESC i: height first, then width; each factor is clamped to 1..6.
     void Size(uint8_t width, uint8_t height);
 
-    void TextLn(std::string_view text);
-    void Newline();
-    void Feed(uint8_t n);  // each fed line is a space and LF
-    // `count` copies of `ch` and LF; a count of 0 or less writes the LF alone.
-    void Separator(uint8_t ch, int64_t count);
+    // TextLn, Newline, Feed, Separator and Raw: see base::CommandBuffer.
 
     void CutFull();     // ESC d 0
     void CutPartial();  // ESC d 1
@@ -44,19 +40,9 @@ public:
     // Always Code 39; the printer adds the start and stop characters itself.
     void Barcode(std::string_view content, uint8_t width, uint8_t height);
 
-    void Raw(std::string_view bytes);
-
     // Raster images are not offered for Star printers: always fails, appends nothing.
     [[nodiscard]] base::Result<void> PrintImage(std::string_view data, std::string_view format,
                                                 int64_t maxWidth, uint8_t threshold);
-
-    // The whole job so far.
-    [[nodiscard]] const std::string& Bytes() const { return buf_; }
-
-private:
-    void put(std::initializer_list<uint8_t> bytes);
-
-    std::string buf_;
 };
 
 // An empty builder.
