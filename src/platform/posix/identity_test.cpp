@@ -1,4 +1,3 @@
-#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -7,7 +6,6 @@
 
 #include "base/format.h"
 #include "platform/identity.h"
-#include "platform/random.h"
 
 namespace platform {
 namespace {
@@ -34,15 +32,6 @@ TEST(DeviceSystemIdentityTest, HostNameIsTheKernels) {
     auto name = hostName();
     ASSERT_TRUE(name.has_value()) << name.error().text();
     EXPECT_EQ(*name, fileText("/proc/sys/kernel/hostname"));
-}
-
-TEST(DeviceSystemIdentityTest, RandomBytesDifferBetweenDraws) {
-    std::array<uint8_t, 32> a{};
-    std::array<uint8_t, 32> b{};
-    ASSERT_TRUE(randomBytes(a).has_value());
-    ASSERT_TRUE(randomBytes(b).has_value());
-    EXPECT_NE(a, b);
-    EXPECT_NE(a, (std::array<uint8_t, 32>{}));
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
-#include <array>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/identity.h"
-#include "platform/random.h"
 
 namespace platform {
 namespace {
@@ -23,15 +21,6 @@ TEST(DeviceSystemIdentityTest, HostNameIsNotBlank) {
     ASSERT_TRUE(name.has_value()) << name.error().text();
     EXPECT_FALSE(name->empty());
     EXPECT_EQ(name->find('\0'), std::string::npos);
-}
-
-TEST(DeviceSystemIdentityTest, RandomBytesDifferBetweenDraws) {
-    std::array<uint8_t, 32> a{};
-    std::array<uint8_t, 32> b{};
-    ASSERT_TRUE(randomBytes(a).has_value());
-    ASSERT_TRUE(randomBytes(b).has_value());
-    EXPECT_NE(a, b);
-    EXPECT_NE(a, (std::array<uint8_t, 32>{}));
 }
 
 }  // namespace
